@@ -103,6 +103,10 @@ TEST_F(BannerDownloads, ThatRedirectEndWhereTheyLead) {
              {"ChainOfFive", "/chain/5", kBody},
              {"ChainOfSix", "/chain/6", kNone},
              {"Relative", "/relative", kBody},
+             {"RelativeUpwards", "/upwards/a/b", kBody},
+             {"WithAQueryOnly", "/queryonly", kBody},
+             {"ToTheSameSchemeElsewhere", "/elsewhere", kBody},
+             {"ToWhatIsNoURL", "/tonourl", kNone},
              {"NoTarget", "/notarget", kBody},
              {"EmptyTarget", "/emptytarget", kBody},
              {"TargetOf1MiB", "/hugetarget", kNone},
@@ -121,6 +125,13 @@ TEST_F(BannerDownloads, DependOnTheStatus) {
   for (const char* const none : {"400", "401", "403", "404", "407", "410", "416", "429", "500", "503", "599"}) {
     expect({none, std::string("/status/") + none, kNone});
   }
+  expectAll({{"RefusedUser", "http://user:secret@127.0.0.1:{http}/status/401", kNone},
+             {"RefusedUserWhoIsAskedAgain", "http://user:secret@127.0.0.1:{http}/askbasic", kNone},
+             {"RefusedUserWhoIsAskedOtherwise", "http://user:secret@127.0.0.1:{http}/askdigest", kNone},
+             {"NotModified", "/status/304", ""},
+             {"Below100", "/status/099", kNone},
+             {"NoNumber", "/status/abc", kNone},
+             {"FourDigits", "/status/2000", kNone}});
 }
 
 TEST_F(BannerDownloads, OfNoServerOrNoHTTPAreNone) {
@@ -186,23 +197,14 @@ TEST_F(BannerDownloads, OfHugeAnswersAreNoneAndTakeNoMoreMemoryThanTheLimit) {
   EXPECT_LT(growth, (1U << 20U) + (4U << 20U));
 }
 
-TEST_F(BannerDownloads, LeaveNoDescriptorAndNoThreadBehind) {
-  platform::install(nullptr);
-  const Usage before;
+TEST_F(BannerDownloads, LeaveTheConnectionsThatAreKeptToTheirPlatform) {
+  expectAll({{"Plain", "/length", kBody}, {"TLS", "https://127.0.0.1:{good}/length", kBody}});
+  const Usage kept;
 
-  usePlatform(kLimits);
-  expectAll({{"Good", "/length", kBody},
-             {"Reset", "/reset", kNone},
-             {"Huge", "/endless", kNone},
-             {"Redirects", "/a", kNone},
-             {"UnknownHost", "http://no-such-host.invalid/", kNone},
-             {"TLS", "https://127.0.0.1:{good}/length", kBody},
-             {"Expired", "https://localhost:{expired}/length", kNone}});
   platform::install(nullptr);
 
-  const Usage after = usageOnceItIs(before);
-  EXPECT_EQ(after.descriptors, before.descriptors);
-  EXPECT_EQ(after.threads, before.threads);
+  EXPECT_GT(kept.descriptors, before_.descriptors);
+  EXPECT_EQ(usageOnceItIs(before_), before_);
 }
 
 }  // namespace
